@@ -67,7 +67,7 @@ std::string CheckPreliminaryForms(const ProgramState& state) {
     if (!SameBits(plain.Y, state.Stages.Stage1.Y)) return "stage 1 differs from three plain passes";
     const int64_t more = state.KolUsred >= 0 ? int64_t{state.KolUsred} + 1 : 0;
     for (int64_t i = 0; i < 1 + more; ++i) SmoothPass(plain, plain);
-    if (!SameBits(plain.Y, state.Stages.Averaged.Y))
+    if (!SameBits(plain.Y, state.Stages.AveragedY))
         return "the averaged curve differs from the plain passes";
     ZoneTable bubble = BuildZoneTable(state.Stages.Stage4);
     BubbleSortZones(bubble);

@@ -35,8 +35,10 @@ struct ZoneTable {
 
 // The processing stages, each replaced as a whole when it is built.
 struct ProcessingStages {
-    PointList Stage1;    // the spectrum smoothed three times
-    PointList Averaged;  // stage 1 smoothed KolUsred + 2 more times
+    PointList Stage1;  // the spectrum smoothed three times
+    // Stage 1 smoothed KolUsred + 2 more times: its y, over the spectrum's x (kept for the
+    // checks of the smoothing; what follows needs only its turning points).
+    std::vector<double> AveragedY;
     PointList Stage2;    // turning points of the averaged curve
     PointList Stage3;    // stage 2 without a leading and a trailing maximum
     PointList Stage4;    // turning points of stage 3

@@ -29,7 +29,7 @@ namespace {
 
 using L = long double;
 
-constexpr int32_t kBlock = 16;            // inner points per block
+constexpr int32_t kBlock = 64;            // inner points per block
 constexpr int64_t kPassesPerSweep = 256;  // keeps the blocks of one sweep in the cache
 constexpr int32_t kTwoThreadPoints = 100000;
 constexpr int kSpinsBeforeSleep = 16384;  // a few hundred microseconds
@@ -41,7 +41,9 @@ constexpr int kSpinsBeforeSleep = 16384;  // a few hundred microseconds
 // ends of the double range.
 struct XParts {
     std::unique_ptr<double[]> span, left, right;
-    std::unique_ptr<double[]> inverse;  // 1 / span, rounded; the vector kernel's estimate
+    // 1 / span, rounded: the four-lane kernel's estimate; the eight-lane kernel asks the
+    // processor for its own and leaves this empty.
+    std::unique_ptr<double[]> inverse;
     bool usable = true;
 };
 
@@ -60,20 +62,20 @@ bool FormXPartsOf(const double* x, int32_t first, int32_t last, XParts& parts) {
             !SafeExactDouble(L(x[j]) - mx0, parts.left[j]) ||
             !SafeExactDouble(L(mx1) - x[j], parts.right[j]))
             return false;
-        parts.inverse[j] = 1 / parts.span[j];
+        if (parts.inverse) parts.inverse[j] = 1 / parts.span[j];
         mx0 = mx1;
     }
     return true;
 }
 
 // Each element depends on x alone, so a long list is formed in two halves at once.
-XParts FormXParts(const double* x, int32_t n) {
+XParts FormXParts(const double* x, int32_t n, bool withInverse) {
     XParts parts;
     // Left unfilled: every element the sweep reads is written below before it.
     parts.span.reset(new double[n]);
     parts.left.reset(new double[n]);
     parts.right.reset(new double[n]);
-    parts.inverse.reset(new double[n]);
+    if (withInverse) parts.inverse.reset(new double[n]);
     const int32_t middle = n >= kTwoThreadPoints ? n / 2 : n - 1;
     bool secondUsable = true;
     std::thread helper;
@@ -226,7 +228,12 @@ OSTREL_VECTOR void VectorBlock(const XParts& xp, double* y, int32_t first, doubl
 
 // The same kernel eight lanes wide (AVX-512), each step of it the step of the four-lane kernel
 // above with its comparisons answered as masks: the same operations in the same order, so each
-// lane's value, and each lane handed back to the rule, is the four-lane kernel's.
+// lane's value is the four-lane kernel's. One step differs: the error of the quotient is scaled
+// by the processor's estimate of 1 / span (relative error below 2^-14) instead of the rounded
+// reciprocal, which spares the sweep a list as long as the spectrum. The margin of 1.001 covers
+// an estimate that far off, so a lane the kernel keeps is still one the rule rounds alike; a
+// lane near the bound may go to the rule where the four-lane kernel keeps it, or the other way,
+// and both give the rule's value.
 #define OSTREL_WIDE __attribute__((target("avx512f")))
 
 using Lanes8 = __mmask8;
@@ -288,8 +295,8 @@ OSTREL_WIDE void WideVectorBlock(const XParts& xp, double* y, int32_t first, dou
             Equal8(rise, zero) | (Above8(_mm512_abs_pd(product), 0x1p-900) &
                                   Kept8(product, _mm512_fmsub_pd(distance, rise, product)));
         const __m512d quotient = _mm512_div_pd(product, span);
-        const __m512d quotientError = _mm512_mul_pd(_mm512_fnmadd_pd(quotient, span, product),
-                                                    _mm512_loadu_pd(&xp.inverse[j]));
+        const __m512d quotientError =
+            _mm512_mul_pd(_mm512_fnmadd_pd(quotient, span, product), _mm512_rcp14_pd(span));
         const Lanes8 quotientKept =
             Equal8(product, zero) |
             (Above8(_mm512_abs_pd(quotient), 0x1p-500) & FarFromMidpoint8(quotient, quotientError));
@@ -432,7 +439,9 @@ void SmoothManyPasses(const double* x, double* y, int32_t n, int64_t passes, Swe
         early.y[0] = y[0];
         early.y[n - 1] = y[n - 1];
     }
-    const XParts xp = FormXParts(x, n);
+    const bool vector = options.vector && HaveVectorKernel();
+    const bool wide = vector && options.wide && HaveWideVectorKernel();
+    const XParts xp = FormXParts(x, n, vector && !wide);
     if (!xp.usable) {
         for (int64_t p = 0; p < passes; ++p) {
             SmoothY(x, y, n, y);
@@ -440,8 +449,7 @@ void SmoothManyPasses(const double* x, double* y, int32_t n, int64_t passes, Swe
         }
         return;
     }
-    Sweep sweep(xp, y, n, options.vector && HaveVectorKernel(),
-                options.wide && HaveWideVectorKernel());
+    Sweep sweep(xp, y, n, vector, wide);
     for (int64_t done = 0; done < passes; done += kPassesPerSweep) {
         const int64_t now = std::min(kPassesPerSweep, passes - done);
         const int64_t copyPass = early.passes - 1 - done;

@@ -1,6 +1,7 @@
 #include "processing/stage_builders.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "processing/processing_routines.h"
 #include "processing/smoothing_sweep.h"
@@ -40,24 +41,23 @@ void BuildStage2(ProgramState& state) {
     PointList averaged = Smoothed(state.Stages.Stage1, Stage2Passes(state));
     PointList stage2;
     FindTurningPoints(averaged, stage2);
-    state.Stages.Averaged = std::move(averaged);
+    state.Stages.AveragedY = std::move(averaged.Y);
     state.Stages.Stage2 = std::move(stage2);
 }
 
 void BuildStages1And2(ProgramState& state) {
     const PointsView in(state.Points.PointX, state.Points.PointY);
     CheckSmoothable(in);
-    PointList stage1, averaged;
+    PointList stage1;
     stage1.X.assign(in.X.begin(), in.X.end());
     stage1.Y.resize(in.Y.size());
-    averaged.X.assign(in.X.begin(), in.X.end());
-    averaged.Y.assign(in.Y.begin(), in.Y.end());
-    SmoothManyPasses(averaged.X.data(), averaged.Y.data(), averaged.Count(),
-                     kStage1Passes + Stage2Passes(state), {}, {stage1.Y.data(), kStage1Passes});
+    std::vector<double> averaged(in.Y.begin(), in.Y.end());
+    SmoothManyPasses(in.X.data(), averaged.data(), in.Count(), kStage1Passes + Stage2Passes(state),
+                     {}, {stage1.Y.data(), kStage1Passes});
     PointList stage2;
-    FindTurningPoints(averaged, stage2);
+    FindTurningPoints(PointsView(in.X, averaged), stage2);
     state.Stages.Stage1 = std::move(stage1);
-    state.Stages.Averaged = std::move(averaged);
+    state.Stages.AveragedY = std::move(averaged);
     state.Stages.Stage2 = std::move(stage2);
 }
 

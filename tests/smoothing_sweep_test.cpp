@@ -54,7 +54,7 @@ std::vector<Case> Cases() {
     }
     const Spectrum random = ::ostrel::testing::RandomSpectrum(6, 5000);
     cases.push_back({"random", random.PointX, random.PointY});
-    for (int n : {2, 3, 4, 17, 18, 35, 2000}) cases.push_back(WildCase(n, n));
+    for (int n : {2, 3, 4, 65, 66, 131, 2000}) cases.push_back(WildCase(n, n));
     // Distances of x that a double cannot hold exactly: the sweep runs the rule as written.
     cases.push_back({"tiny first step", {0, 1e-200, 1, 2, 3, 4}, {1, 5, 2, 7, 3, 1}});
     return cases;

@@ -42,7 +42,7 @@ class StageBuildersTest : public ::testing::Test {
         for (int i = 0; i < 2; ++i) SmoothPass(expected, expected);
         EXPECT_EQ(state.Stages.Stage1.Y, expected.Y);
         for (int i = 0; i < state.KolUsred + 2; ++i) SmoothPass(expected, expected);
-        EXPECT_EQ(state.Stages.Averaged.Y, expected.Y);
+        EXPECT_EQ(state.Stages.AveragedY, expected.Y);
     }
 
     bool XsComeFromTheSpectrum(const PointList& list) const {
@@ -59,7 +59,7 @@ TEST_F(StageBuildersTest, Stage1IsThreePassesAndAveragedKolUsredPlusTwoMore) {
     state.KolUsred = -5;  // no further pass after the first
     BuildStage2(state);
     SmoothPass(state.Stages.Stage1, expected);
-    EXPECT_EQ(state.Stages.Averaged.Y, expected.Y);
+    EXPECT_EQ(state.Stages.AveragedY, expected.Y);
 }
 
 TEST_F(StageBuildersTest, LongSpectraSmoothedInTwoThreadsMatchOnePass) {
@@ -93,8 +93,7 @@ TEST_F(StageBuildersTest, StagesOneAndTwoTogetherEqualTheBuildersApart) {
         BuildStages1And2(state);
         EXPECT_EQ(state.Stages.Stage1.X, apart.Stage1.X) << c.name;
         EXPECT_EQ(state.Stages.Stage1.Y, apart.Stage1.Y) << c.name;
-        EXPECT_EQ(state.Stages.Averaged.X, apart.Averaged.X) << c.name;
-        EXPECT_EQ(state.Stages.Averaged.Y, apart.Averaged.Y) << c.name;
+        EXPECT_EQ(state.Stages.AveragedY, apart.AveragedY) << c.name;
         EXPECT_EQ(state.Stages.Stage2.X, apart.Stage2.X) << c.name;
         EXPECT_EQ(state.Stages.Stage2.Y, apart.Stage2.Y) << c.name;
     }
@@ -107,7 +106,7 @@ TEST_F(StageBuildersTest, StagesOneAndTwoTogetherRefuseCoincidentMassesAndKeepTh
     state.Points.PointX[12] = state.Points.PointX[10];
     EXPECT_THROW(BuildStages1And2(state), CommandError);
     EXPECT_EQ(state.Stages.Stage1.Y, before.Stage1.Y);
-    EXPECT_EQ(state.Stages.Averaged.Y, before.Averaged.Y);
+    EXPECT_EQ(state.Stages.AveragedY, before.AveragedY);
     EXPECT_EQ(state.Stages.Stage2.Y, before.Stage2.Y);
 }
 
